@@ -1,0 +1,666 @@
+#include "common/sample_images.h"
+#include "common/test_main.h"
+#include "core/files/config_file.h"
+#include "register_rig.h"
+#include "registry/installer.h"
+#include "registry/register_schema.h"
+#include "registry/register_sync.h"
+#include "registry/unit_register.h"
+
+#include <QSettings>
+#include <QSqlQuery>
+#include <QThread>
+
+#include <csignal>
+
+using namespace selvana;
+using namespace selvana::registry;
+using selvana::testing::emptyRegister;
+
+namespace {
+
+const QDateTime kMorning(QDate(2026, 12, 8), QTime(8, 0), Qt::UTC);
+
+// A write of a peripheral; `minutes` after eight in the morning.
+UnitRecord unit(const QString& serial, int minutes, int code, Outcome outcome = Outcome::Written,
+                int network = 12, int protocol = 1, const QString& site = QStringLiteral("Villa")) {
+    UnitRecord r;
+    r.serialNumber = serial;
+    r.time = kMorning.addSecs(60LL * minutes);
+    r.installer = QStringLiteral("Mario Rossi");
+    r.site = site;
+    r.description = QStringLiteral("Zona ") + serial;
+    r.protocol = protocol;
+    r.network = network;
+    r.peripheralCode = code;
+    r.frequencyMHz = 156.0;
+    r.outcome = outcome;
+    r.configuration = QByteArray(62, '\x5A');
+    return r;
+}
+
+// Rows written as "SERIAL@MINUTES:CODE[/OUTCOME][/nNETWORK][/pPROTOCOL][/sSITE]", outcome one
+// of w (written), r (refused), n (no answer), p (port lost).
+UnitRecord parsed(const QString& text) {
+    const QStringList parts = text.split(QLatin1Char('/'));
+    const QString serial = parts[0].section(QLatin1Char('@'), 0, 0);
+    const int minutes =
+        parts[0].section(QLatin1Char('@'), 1).section(QLatin1Char(':'), 0, 0).toInt();
+    const int code = parts[0].section(QLatin1Char(':'), 1).toInt();
+    UnitRecord r = unit(serial, minutes, code);
+    for (const QString& p : parts.mid(1)) {
+        if (p == QLatin1String("r"))
+            r.outcome = Outcome::Refused;
+        else if (p == QLatin1String("n"))
+            r.outcome = Outcome::NoAnswer;
+        else if (p == QLatin1String("p"))
+            r.outcome = Outcome::PortLost;
+        else if (p.startsWith(QLatin1Char('n')))
+            r.network = p.mid(1).toInt();
+        else if (p.startsWith(QLatin1Char('p')))
+            r.protocol = p.mid(1).toInt();
+        else if (p.startsWith(QLatin1Char('s')))
+            r.site = p.mid(1);
+    }
+    return r;
+}
+
+void fill(UnitRegister& reg, const QStringList& rows) {
+    for (const QString& row : rows) {
+        UnitRecord r = parsed(row);
+        const auto e = reg.record(r);
+        QVERIFY2(!e, qPrintable(row + (e ? e->message + e->detail : QString())));
+    }
+}
+
+QStringList serialsOf(const QList<UnitRecord>& records) {
+    QStringList serials;
+    for (const UnitRecord& r : records)
+        serials << r.serialNumber;
+    return serials;
+}
+
+void addBackends() {
+    QTest::addColumn<QString>("backend");
+}
+
+// Each row of a table twice: on a file and on the server.
+template <typename F> void bothBackends(const char* name, F&& columns) {
+    for (const char* backend : {"sqlite", "postgresql"}) {
+        auto& row = QTest::newRow(qPrintable(
+                        QStringLiteral("%1 %2").arg(QLatin1String(backend), QLatin1String(name))))
+                    << QString::fromLatin1(backend);
+        columns(row);
+    }
+}
+
+#define OPEN_REGISTER(reg)                                                                         \
+    QFETCH(QString, backend);                                                                      \
+    if (backend == QLatin1String("postgresql"))                                                    \
+        SELVANA_REQUIRE_POSTGRES();                                                                \
+    QTemporaryDir dir;                                                                             \
+    auto reg = emptyRegister(backend, dir, QStringLiteral("tst_unit_register"));                   \
+    QVERIFY(reg)
+
+int schemaVersion(UnitRegister& reg) {
+    int v = -1;
+    if (schema::version(reg.database(), v))
+        return -1;
+    return v;
+}
+
+} // namespace
+
+class TestUnitRegister : public QObject {
+    Q_OBJECT
+
+private slots:
+    void recordKeepsEveryField_data() {
+        addBackends();
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<QString>("site");
+        QTest::addColumn<QString>("backup");
+        const auto rows = [](const char* name, Outcome o, const QString& site,
+                             const QString& backup) {
+            bothBackends(name, [&](QTestData& row) { row << int(o) << site << backup; });
+        };
+        rows("written", Outcome::Written, QStringLiteral("Città Alta; \"Torre\" 3°"),
+             QStringLiteral("/b/1234ABCD_20261208-080000.con"));
+        rows("refused", Outcome::Refused, QStringLiteral("Cantiere_100%"), QString());
+        rows("no answer", Outcome::NoAnswer, QStringLiteral("Vìa Sù, è"), QString());
+        rows("port lost", Outcome::PortLost, QString(), QString());
+    }
+    void recordKeepsEveryField() {
+        OPEN_REGISTER(reg);
+        QFETCH(int, outcome);
+        QFETCH(QString, site);
+        QFETCH(QString, backup);
+        UnitRecord r = recordOfConfiguration(QStringLiteral("1234abcd"),
+                                             conf::fileContent(1, 0, testing::sampleProteusX()),
+                                             Outcome(outcome), backup);
+        r.site = site;
+        r.description = QStringLiteral("Ingresso \\ retro");
+        r.installer = QStringLiteral("Anna");
+        r.time = QDateTime(QDate(2026, 12, 8), QTime(14, 30, 5, 123), Qt::UTC);
+        QVERIFY(!reg->record(r));
+        QCOMPARE(r.serialNumber, QStringLiteral("1234ABCD"));
+        QCOMPARE(QUuid::fromString(r.id).isNull(), false);
+
+        QList<UnitRecord> found;
+        QVERIFY(!reg->records({}, found));
+        QCOMPARE(found.size(), 1);
+        QCOMPARE(found[0], r);
+        QCOMPARE(found[0].configuration.size(), conf::kFileSize);
+    }
+
+    void recordMakesUniqueIdsAndTimes() {
+        QTemporaryDir dir;
+        auto reg = emptyRegister(QStringLiteral("sqlite"), dir, QStringLiteral("ids"));
+        QVERIFY(reg);
+        QSet<QString> ids;
+        const QDateTime before = QDateTime::currentDateTimeUtc();
+        for (int i = 0; i < 20; ++i) {
+            UnitRecord r = unit(QStringLiteral("0000000A"), i, i);
+            r.time = {};
+            QVERIFY(!reg->record(r));
+            QVERIFY(r.time >= before.addMSecs(-1) && r.time <= QDateTime::currentDateTimeUtc());
+            ids.insert(r.id);
+        }
+        QCOMPARE(ids.size(), 20);
+        int queued = 0;
+        QVERIFY(!reg->pendingCount(queued));
+        QCOMPARE(queued, 20); // every record of the file waits for the server
+    }
+
+    void configurationFields_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<int>("protocol");
+        QTest::addColumn<int>("network");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<double>("mhz");
+        QTest::addColumn<int>("uhf");
+        QTest::addColumn<int>("m6");
+        QTest::newRow("Proteus-X VHF") << conf::fileContent(1, 0, testing::sampleProteusX()) << 1
+                                       << 12 << 300 << 156.0 << 0 << 1;
+        QTest::newRow("Sicep UHF before M6") << conf::fileContent(0, 1, testing::sampleSicep()) << 2
+                                             << 0 << 1234 << 433.925 << 1 << 0;
+        QTest::newRow("too short: nothing decoded")
+            << QByteArray("KU") << 0 << 0 << 0 << 0.0 << 0 << 1;
+    }
+    void configurationFields() {
+        QFETCH(QByteArray, content);
+        const UnitRecord r = recordOfConfiguration(QStringLiteral("1"), content, Outcome::Written);
+        QTEST(r.protocol, "protocol");
+        QTEST(r.network, "network");
+        QTEST(r.peripheralCode, "code");
+        QFETCH(double, mhz);
+        QVERIFY2(qAbs(r.frequencyMHz - mhz) < 0.001, qPrintable(QString::number(r.frequencyMHz)));
+        QTEST(int(r.bandaUHF), "uhf");
+        QTEST(int(r.firmwareM6), "m6");
+        QCOMPARE(r.configuration, content.left(62));
+    }
+
+    void search_data() {
+        addBackends();
+        QTest::addColumn<QString>("site");
+        QTest::addColumn<int>("network"); // -1: any
+        QTest::addColumn<QString>("serial");
+        QTest::addColumn<QStringList>("units");
+        QTest::addColumn<int>("records");
+        const auto rows = [](const char* name, const char* site, int network, const char* serial,
+                             const QStringList& units, int records) {
+            bothBackends(name, [&](QTestData& row) {
+                row << QString::fromUtf8(site) << network << QString::fromLatin1(serial) << units
+                    << records;
+            });
+        };
+        // The register of every row: see searchRegister().
+        // Units in the order of their site, then of their time.
+        rows("everything", "", -1, "", {"0000000D", "0000000C", "0000000B", "0000000A"}, 7);
+        rows("site, any case", "VILLA", -1, "", {"0000000B", "0000000A"}, 4);
+        rows("part of a site's name with an accent", "ttà", -1, "", {"0000000C"}, 2);
+        rows("a wildcard taken literally", "%", -1, "", {"0000000D"}, 1);
+        rows("network", "", 40, "", {"0000000C"}, 3);
+        rows("a moved unit counts where it is now", "", 12, "",
+             {"0000000D", "0000000B", "0000000A"}, 4);
+        rows("serial in lower case", "", -1, "0000000a", {"0000000A"}, 2);
+        rows("site and network", "villa", 40, "", {}, 1);
+        rows("nothing", "Nessuno", -1, "", {}, 0);
+    }
+    void search() {
+        OPEN_REGISTER(reg);
+        QFETCH(QString, site);
+        QFETCH(int, network);
+        QFETCH(QString, serial);
+        fill(*reg, {"0000000A@0:5/sVilla", "0000000B@1:6/sVilla", "0000000C@2:7/n40/sCittà",
+                    "0000000A@3:8/r/sVilla", "0000000C@4:9/sVilla/n40", "0000000D@5:1/s50%"});
+        // 0000000C moved from Città to Villa, then back: its newest write is at Città.
+        UnitRecord back = parsed(QStringLiteral("0000000C@6:9/n40/sCittà"));
+        QVERIFY(!reg->record(back));
+        RegisterFilter filter{site, network < 0 ? std::nullopt : std::optional<int>(network),
+                              serial};
+        QList<UnitRecord> found;
+        QVERIFY(!reg->units(filter, found));
+        QTEST(serialsOf(found), "units");
+        QVERIFY(!reg->records(filter, found));
+        QTEST(int(found.size()), "records");
+        for (int i = 1; i < found.size(); ++i)
+            QVERIFY(found[i - 1].time >= found[i].time); // newest first
+    }
+
+    void duplicate_data() {
+        addBackends();
+        QTest::addColumn<QStringList>("history");
+        QTest::addColumn<QString>("query"); // SERIAL:CODE[/nNETWORK][/pPROTOCOL]
+        QTest::addColumn<QString>("found"); // SERIAL@MINUTES of the write found, or empty
+        const auto rows = [](const char* name, const QStringList& history, const char* query,
+                             const char* found) {
+            bothBackends(name, [&](QTestData& row) {
+                row << history << QString::fromLatin1(query) << QString::fromLatin1(found);
+            });
+        };
+        rows("empty register", {}, "0000000A:5", "");
+        rows("another unit holds the code", {"0000000B@1:5"}, "0000000A:5", "0000000B@1");
+        rows("the unit itself", {"0000000A@1:5"}, "0000000A:5", "");
+        rows("serial in another case", {"0000000B@1:5"}, "0000000b:5", "");
+        rows("refused write", {"0000000B@1:5/r"}, "0000000A:5", "");
+        rows("port lost", {"0000000B@1:5/p"}, "0000000A:5", "");
+        rows("no answer: may hold it", {"0000000B@1:5/n"}, "0000000A:5", "0000000B@1");
+        rows("rewritten with another code", {"0000000B@1:5", "0000000B@2:6"}, "0000000A:5", "");
+        rows("rewrite refused: still holds it", {"0000000B@1:5", "0000000B@2:6/r"}, "0000000A:5",
+             "0000000B@1");
+        rows("rewrite unanswered: may hold either", {"0000000B@1:5", "0000000B@2:6/n"},
+             "0000000A:5", "0000000B@1");
+        rows("another network", {"0000000B@1:5/n13"}, "0000000A:5", "");
+        rows("another protocol", {"0000000B@1:5/p2"}, "0000000A:5", "");
+        rows("the newest of two holders", {"0000000B@1:5", "0000000C@2:5"}, "0000000A:5",
+             "0000000C@2");
+        rows("code given back then taken", {"0000000B@1:5", "0000000B@2:6", "0000000C@3:5"},
+             "0000000A:5", "0000000C@3");
+    }
+    void duplicate() {
+        OPEN_REGISTER(reg);
+        QFETCH(QStringList, history);
+        QFETCH(QString, query);
+        fill(*reg, history);
+        const UnitRecord q = parsed(query.section(QLatin1Char(':'), 0, 0) + QStringLiteral("@0:") +
+                                    query.section(QLatin1Char(':'), 1));
+        std::optional<UnitRecord> other;
+        QVERIFY(!reg->duplicateOf(q.serialNumber, q.protocol, q.network, q.peripheralCode, other));
+        QFETCH(QString, found);
+        if (found.isEmpty()) {
+            QVERIFY2(!other, qPrintable(other ? other->serialNumber : QString()));
+            return;
+        }
+        QVERIFY(other);
+        const UnitRecord expected = parsed(found + QStringLiteral(":0"));
+        QCOMPARE(other->serialNumber, expected.serialNumber);
+        QCOMPARE(other->time, expected.time);
+        QCOMPARE(other->site, QStringLiteral("Villa"));
+        QCOMPARE(other->installer, QStringLiteral("Mario Rossi"));
+    }
+
+    void freeCode_data() {
+        addBackends();
+        QTest::addColumn<QStringList>("history");
+        QTest::addColumn<QList<int>>("takenInRun");
+        QTest::addColumn<int>("first");
+        QTest::addColumn<int>("last");
+        QTest::addColumn<QString>("ignored");
+        QTest::addColumn<int>("code"); // -1: none free
+        const auto rows = [](const char* name, const QStringList& history, QList<int> run,
+                             int first, int last, const char* ignored, int code) {
+            bothBackends(name, [&](QTestData& row) {
+                row << history << run << first << last << QString::fromLatin1(ignored) << code;
+            });
+        };
+        rows("empty register", {}, {}, 101, 120, "", 101);
+        rows("taken by the register", {"0000000B@1:101", "0000000C@1:102"}, {}, 101, 120, "", 103);
+        rows("taken in this run", {"0000000B@1:101"}, {102, 103}, 101, 120, "", 104);
+        rows("a gap is used", {"0000000B@1:102"}, {}, 101, 120, "", 101);
+        rows("refused writes leave it free", {"0000000B@1:101/r"}, {}, 101, 120, "", 101);
+        rows("given back by a rewrite", {"0000000B@1:101", "0000000B@2:150"}, {}, 101, 120, "",
+             101);
+        rows("another network does not count", {"0000000B@1:101/n13"}, {}, 101, 120, "", 101);
+        rows("the unit's own code is free to it", {"0000000B@1:101"}, {}, 101, 120, "0000000b",
+             101);
+        rows("all taken", {"0000000B@1:101", "0000000C@1:102"}, {103}, 101, 103, "", -1);
+        rows("a one-code range", {}, {}, 7, 7, "", 7);
+    }
+    void freeCode() {
+        OPEN_REGISTER(reg);
+        QFETCH(QStringList, history);
+        QFETCH(QList<int>, takenInRun);
+        QFETCH(int, first);
+        QFETCH(int, last);
+        QFETCH(QString, ignored);
+        fill(*reg, history);
+        std::optional<int> code;
+        QVERIFY(!reg->freeCode(1, 12, first, last, QSet<int>(takenInRun.begin(), takenInRun.end()),
+                               code, ignored));
+        QTEST(code.value_or(-1), "code");
+    }
+
+    void upgradeFromVersion1_data() {
+        addBackends();
+        bothBackends("", [](QTestData&) {});
+    }
+    void upgradeFromVersion1() {
+        QFETCH(QString, backend);
+        if (backend == QLatin1String("postgresql"))
+            SELVANA_REQUIRE_POSTGRES();
+        QTemporaryDir dir;
+        const QString name = QStringLiteral("tst_upgrade");
+        QString location;
+        {
+            auto old = emptyRegister(backend, dir, name, 1);
+            QVERIFY(old);
+            QCOMPARE(schemaVersion(*old), 1);
+            location = old->location();
+            // Rows as version 1 wrote them: no band, no firmware generation.
+            QSqlQuery q(old->database());
+            const QByteArray uhf = conf::fileContent(0, 1, testing::sampleSicep());
+            const QByteArray vhf = conf::fileContent(1, 0, testing::sampleProteusX());
+            for (const auto& [id, serial, content, code] :
+                 {std::tuple{"a", "0000000A", uhf, 1234}, std::tuple{"b", "0000000B", vhf, 300}}) {
+                q.prepare(QStringLiteral(
+                    "INSERT INTO programmazioni (id, numero_di_serie, data_ora, installatore, "
+                    "sito, descrizione, protocollo, rete, codice, frequenza, esito, "
+                    "copia_di_sicurezza, configurazione) VALUES (?, ?, ?, 'Vecchio', 'Villa', "
+                    "'', 1, 12, ?, 156.0, 'scritta', '', ?)"));
+                q.addBindValue(QLatin1String(id));
+                q.addBindValue(QLatin1String(serial));
+                q.addBindValue(kMorning.toString(Qt::ISODateWithMs));
+                q.addBindValue(code);
+                q.addBindValue(content);
+                QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+            }
+            QVERIFY(!q.exec(QStringLiteral("SELECT banda_uhf FROM programmazioni")));
+        }
+        RegisterError error;
+        std::unique_ptr<UnitRegister> reg;
+        if (backend == QLatin1String("sqlite")) {
+            reg = UnitRegister::openFile(location, &error);
+        } else {
+            QString parseError;
+            reg = UnitRegister::openServer(*ServerAddress::parse(location, &parseError), &error);
+        }
+        QVERIFY2(reg, qPrintable(error.message + error.detail));
+        QCOMPARE(schemaVersion(*reg), schema::kCurrentVersion);
+        QList<UnitRecord> found;
+        QVERIFY(!reg->records({}, found, 0));
+        QCOMPARE(found.size(), 2);
+        for (const UnitRecord& r : found) {
+            const bool sicep = r.serialNumber == QLatin1String("0000000A");
+            QCOMPARE(int(r.bandaUHF), sicep ? 1 : 0);
+            QCOMPARE(int(r.firmwareM6), sicep ? 0 : 1);
+        }
+        std::optional<UnitRecord> other;
+        QVERIFY(!reg->duplicateOf(QStringLiteral("0000000C"), 1, 12, 300, other));
+        QVERIFY(other);
+        QCOMPARE(other->installer, QStringLiteral("Vecchio"));
+        // Upgrading again changes nothing.
+        QVERIFY(!schema::upgrade(reg->database(), reg->dialect()));
+        QCOMPARE(schemaVersion(*reg), schema::kCurrentVersion);
+    }
+
+    void newerSchemaIsRefused() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("nuovo.sqlite"));
+        {
+            RegisterError error;
+            auto reg = UnitRegister::openFile(path, &error);
+            QVERIFY(reg);
+            QVERIFY(QSqlQuery(reg->database())
+                        .exec(QStringLiteral("INSERT INTO schema_version VALUES (99, 'futuro')")));
+        }
+        RegisterError error;
+        QVERIFY(!UnitRegister::openFile(path, &error));
+        QVERIFY2(error.message.contains(QStringLiteral("versione più recente")),
+                 qPrintable(error.message));
+        QVERIFY(error.message.contains(QStringLiteral("schema 99")));
+    }
+
+    void unusableFile_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("folder in the way") << "folder"
+                                           << "non si apre";
+        QTest::newRow("not a database") << "garbage"
+                                        << "danneggiato";
+        QTest::newRow("folder cannot be made") << "under a file"
+                                               << "non può essere creata";
+    }
+    void unusableFile() {
+        QFETCH(QString, kind);
+        QTemporaryDir dir;
+        QString path = dir.filePath(QStringLiteral("registro.sqlite"));
+        if (kind == QLatin1String("folder")) {
+            QVERIFY(QDir().mkpath(path));
+        } else if (kind == QLatin1String("garbage")) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray(4096, 'x'));
+        } else {
+            QFile f(dir.filePath(QStringLiteral("file")));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            path = dir.filePath(QStringLiteral("file/sotto/registro.sqlite"));
+        }
+        RegisterError error;
+        QVERIFY(!UnitRegister::openFile(path, &error));
+        QFETCH(QString, says);
+        QVERIFY2(error.message.contains(says), qPrintable(error.message));
+        QVERIFY(error.message.contains(QDir::toNativeSeparators(path)));
+    }
+
+    void defaultFileMadeAtFirstUse() {
+        const QString path = defaultRegisterPath();
+        QVERIFY(path.endsWith(QStringLiteral("/SelvanaM/registro.sqlite")));
+        QVERIFY(!QFile::exists(path));
+        RegisterError error;
+        auto reg = UnitRegister::openFile(path, &error);
+        QVERIFY(reg);
+        QVERIFY(QFile::exists(path));
+    }
+
+    void programsWritingAtOnce() {
+        // Three programs and two threads of this one make the same new file and write it at the
+        // same time.
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("insieme.sqlite"));
+        constexpr int kEach = 100;
+        QList<QProcess*> writers;
+        for (const char* prefix : {"A", "B", "C"}) {
+            auto* p = new QProcess(this);
+            p->start(QStringLiteral(REGISTER_WRITER),
+                     {path, QString::number(kEach), QLatin1String(prefix)});
+            writers << p;
+        }
+        QList<QThread*> threads;
+        std::atomic<int> failures = 0;
+        for (const char* prefix : {"D", "E"}) {
+            threads << QThread::create([&, prefix] {
+                RegisterError error;
+                auto reg = UnitRegister::openFile(path, &error);
+                if (!reg) {
+                    ++failures;
+                    return;
+                }
+                for (int i = 0; i < kEach; ++i) {
+                    UnitRecord r = unit(QLatin1String(prefix) + QString::number(i), i, i);
+                    if (reg->record(r))
+                        ++failures;
+                }
+            });
+            threads.last()->start();
+        }
+        for (QThread* t : threads) {
+            QVERIFY(t->wait(60000));
+            delete t;
+        }
+        for (QProcess* p : writers) {
+            QVERIFY(p->waitForFinished(60000));
+            QCOMPARE(p->exitCode(), 0);
+            QVERIFY(p->readAllStandardOutput().contains(
+                QStringLiteral("recorded %1\n").arg(kEach).toLatin1()));
+        }
+        QCOMPARE(failures.load(), 0);
+        RegisterError error;
+        auto reg = UnitRegister::openFile(path, &error);
+        int records = 0;
+        QVERIFY(!reg->count(records));
+        QCOMPARE(records, 5 * kEach);
+        QSqlQuery q(reg->database());
+        QVERIFY(q.exec(QStringLiteral("SELECT COUNT(DISTINCT id) FROM programmazioni")) &&
+                q.next());
+        QCOMPARE(q.value(0).toInt(), 5 * kEach);
+        int queued = 0;
+        QVERIFY(!reg->pendingCount(queued));
+        QCOMPARE(queued, 5 * kEach);
+        QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM schema_version")) && q.next());
+        QCOMPARE(q.value(0).toInt(), schema::kCurrentVersion); // each step applied once
+    }
+
+    void programKilledInsideAWrite() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("interrotto.sqlite"));
+        QProcess writer;
+        writer.start(
+            QStringLiteral(REGISTER_WRITER),
+            {path, QStringLiteral("5"), QStringLiteral("K"), QStringLiteral("--die-inside")});
+        QByteArray seen;
+        QTRY_VERIFY_WITH_TIMEOUT((seen += writer.readAllStandardOutput()).contains("inside"),
+                                 30000);
+        // The other program waits for the lock the dying one holds: it records once it is gone.
+        ::kill(static_cast<pid_t>(writer.processId()), SIGKILL);
+        QVERIFY(writer.waitForFinished(10000));
+        RegisterError error;
+        auto reg = UnitRegister::openFile(path, &error);
+        QVERIFY(reg);
+        int records = 0;
+        int queued = 0;
+        QVERIFY(!reg->count(records));
+        QVERIFY(!reg->pendingCount(queued));
+        QCOMPARE(records, 5);
+        QCOMPARE(queued, 5);
+        QSqlQuery q(reg->database());
+        QVERIFY(q.exec(QStringLiteral("PRAGMA integrity_check")) && q.next());
+        QCOMPARE(q.value(0).toString(), QStringLiteral("ok"));
+        UnitRecord r = unit(QStringLiteral("0000000F"), 0, 1);
+        QVERIFY(!reg->record(r));
+    }
+
+    void installerName_data() {
+        QTest::addColumn<QVariant>("setting");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("setting") << QVariant(QStringLiteral("Mario Rossi")) << "Mario Rossi";
+        QTest::newRow("setting with blanks") << QVariant(QStringLiteral("  Anna  ")) << "Anna";
+        QTest::newRow("blank setting: the system user")
+            << QVariant(QStringLiteral("   ")) << "tecnico";
+        QTest::newRow("no setting: the system user") << QVariant() << "tecnico";
+    }
+    void installerName() {
+        QFETCH(QVariant, setting);
+        qputenv("USER", "tecnico");
+        QSettings s(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("SelvanaM"),
+                    QStringLiteral("SelvanaM"));
+        if (setting.isValid())
+            s.setValue(QStringLiteral("CONFIG/Installatore"), setting);
+        else
+            s.remove(QStringLiteral("CONFIG/Installatore"));
+        s.sync();
+        QTEST(registry::installerName(), "name");
+    }
+
+    void serverAddress_data() {
+        QTest::addColumn<QString>("uri");
+        QTest::addColumn<QString>("host"); // empty: refused
+        QTest::addColumn<int>("port");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("database");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("all parts") << "postgresql://anna:s3gr3ta@db.ditta.it:6543/registro"
+                                   << "db.ditta.it" << 6543 << "anna"
+                                   << "s3gr3ta"
+                                   << "registro"
+                                   << "postgresql://anna@db.ditta.it:6543/registro";
+        QTest::newRow("short scheme, default port") << "postgres://anna@10.0.0.5/registro"
+                                                    << "10.0.0.5" << 5432 << "anna"
+                                                    << ""
+                                                    << "registro"
+                                                    << "postgresql://anna@10.0.0.5:5432/registro";
+        QTest::newRow("socket folder and options")
+            << "postgresql://anna@/registro?host=/run/pg&sslmode=disable"
+            << "/run/pg" << 5432 << "anna"
+            << ""
+            << "registro"
+            << "postgresql://anna@:5432/registro?host=/run/pg&sslmode=disable";
+        QTest::newRow("no database: the user's") << "postgresql://anna@server"
+                                                 << "server" << 5432 << "anna"
+                                                 << ""
+                                                 << "anna"
+                                                 << "postgresql://anna@server:5432/anna";
+        QTest::newRow("another scheme") << "mysql://anna@server/db"
+                                        << "" << 0 << ""
+                                        << ""
+                                        << ""
+                                        << "";
+        QTest::newRow("not a URI") << "server:5432"
+                                   << "" << 0 << ""
+                                   << ""
+                                   << ""
+                                   << "";
+        QTest::newRow("port out of range") << "postgresql://a@s:70000/d"
+                                           << "" << 0 << ""
+                                           << ""
+                                           << ""
+                                           << "";
+    }
+    void serverAddress() {
+        QFETCH(QString, uri);
+        QFETCH(QString, host);
+        QString error;
+        const auto a = ServerAddress::parse(uri, &error);
+        if (host.isEmpty()) {
+            QVERIFY(!a);
+            QVERIFY2(error.contains(QStringLiteral("non è valido")), qPrintable(error));
+            return;
+        }
+        QVERIFY2(a, qPrintable(error));
+        QCOMPARE(a->host, host);
+        QTEST(a->port, "port");
+        QTEST(a->user, "user");
+        QTEST(a->password, "password");
+        QTEST(a->database, "database");
+        QTEST(a->shown(), "shown");
+    }
+
+    void copyAge_data() {
+        QTest::addColumn<int>("secondsAgo"); // -1: never copied
+        QTest::addColumn<QString>("text");
+        const QString p = QStringLiteral("Copia del registro condiviso aggiornata ");
+        QTest::newRow("never") << -1
+                               << "Copia del registro condiviso mai aggiornata: i controlli "
+                                  "vedono solo le periferiche registrate su questo computer";
+        QTest::newRow("just now") << 59 << p + "adesso";
+        QTest::newRow("clock behind") << -600 << p + "adesso";
+        QTest::newRow("one minute") << 60 << p + "1 minuto fa";
+        QTest::newRow("twelve minutes") << 12 * 60 + 30 << p + "12 minuti fa";
+        QTest::newRow("one hour") << 3600 << p + "1 ora fa";
+        QTest::newRow("five hours") << 5 * 3600 + 59 * 60 << p + "5 ore fa";
+        QTest::newRow("one day") << 24 * 3600 << p + "1 giorno fa";
+        QTest::newRow("nine days") << 9 * 24 * 3600 + 100 << p + "9 giorni fa";
+    }
+    void copyAge() {
+        QFETCH(int, secondsAgo);
+        const QDateTime now = kMorning;
+        std::optional<QDateTime> copied;
+        if (secondsAgo != -1)
+            copied = now.addSecs(-secondsAgo);
+        QTEST(copyAgeText(copied, now), "text");
+    }
+};
+
+SELVANA_TEST_MAIN(TestUnitRegister)
+#include "tst_unit_register.moc"
