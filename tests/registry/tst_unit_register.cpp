@@ -3,19 +3,26 @@
 #include "core/files/config_file.h"
 #include "register_rig.h"
 #include "registry/installer.h"
+#include "registry/programming_register.h"
 #include "registry/register_schema.h"
 #include "registry/register_sync.h"
 #include "registry/unit_register.h"
 
+#include <QElapsedTimer>
 #include <QSettings>
 #include <QSqlQuery>
 #include <QThread>
 
+#include <arpa/inet.h>
 #include <csignal>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace selvana;
 using namespace selvana::registry;
 using selvana::testing::emptyRegister;
+using selvana::testing::PgServer;
 
 namespace {
 
@@ -65,12 +72,39 @@ UnitRecord parsed(const QString& text) {
     return r;
 }
 
+// The program run that asks in the tables, and another one.
+const QString kMe = QStringLiteral("io");
+const QString kOther = QStringLiteral("altro");
+
+// Records as parsed() reads them, and reservations of code CODE of protocol 1, network 12:
+// "+SERIAL:CODE[/me][/x]" made by another program run (this one with /me; /x: expired).
 void fill(UnitRegister& reg, const QStringList& rows) {
     for (const QString& row : rows) {
+        if (row.startsWith(QLatin1Char('+'))) {
+            const QString serial = row.mid(1).section(QLatin1Char(':'), 0, 0);
+            const int code =
+                row.section(QLatin1Char(':'), 1).section(QLatin1Char('/'), 0, 0).toInt();
+            QVERIFY2(testing::leaveReservation(reg, serial, code,
+                                               row.contains(QStringLiteral("/x")),
+                                               row.contains(QStringLiteral("/me")) ? kMe : kOther),
+                     qPrintable(row));
+            continue;
+        }
         UnitRecord r = parsed(row);
         const auto e = reg.record(r);
         QVERIFY2(!e, qPrintable(row + (e ? e->message + e->detail : QString())));
     }
+}
+
+// Live reservations as "SERIAL:CODE OWNER".
+QStringList reservationsOf(UnitRegister& reg) {
+    QList<Reservation> live;
+    if (reg.reservations(live))
+        return {QStringLiteral("error")};
+    QStringList out;
+    for (const Reservation& r : live)
+        out << QStringLiteral("%1:%2 %3").arg(r.serialNumber).arg(r.peripheralCode).arg(r.owner);
+    return out;
 }
 
 QStringList serialsOf(const QList<UnitRecord>& records) {
@@ -109,7 +143,33 @@ int schemaVersion(UnitRegister& reg) {
     return v;
 }
 
+// A port of 127.0.0.1 that takes connections and never says a word: the system accepts them
+// for the listening socket, which nobody reads.
+class SilentPort {
+public:
+    SilentPort() : socket_(::socket(AF_INET, SOCK_STREAM, 0)) {
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof a;
+        if (::bind(socket_, reinterpret_cast<sockaddr*>(&a), size) == 0 &&
+            ::listen(socket_, 8) == 0 &&
+            ::getsockname(socket_, reinterpret_cast<sockaddr*>(&a), &size) == 0)
+            port_ = ntohs(a.sin_port);
+    }
+    ~SilentPort() { ::close(socket_); }
+    SilentPort(const SilentPort&) = delete;
+    SilentPort& operator=(const SilentPort&) = delete;
+    int port() const { return port_; }
+
+private:
+    int socket_;
+    int port_ = 0;
+};
+
 } // namespace
+
+Q_DECLARE_METATYPE(selvana::registry::ServerFault)
 
 class TestUnitRegister : public QObject {
     Q_OBJECT
@@ -253,10 +313,13 @@ private slots:
         QTest::addColumn<QStringList>("history");
         QTest::addColumn<QString>("query"); // SERIAL:CODE[/nNETWORK][/pPROTOCOL]
         QTest::addColumn<QString>("found"); // SERIAL@MINUTES of the write found, or empty
+        // What duplicates() finds: "CODE:SERIAL@MINUTES,SERIAL@MINUTES;..."
+        QTest::addColumn<QString>("twice");
         const auto rows = [](const char* name, const QStringList& history, const char* query,
-                             const char* found) {
+                             const char* found, const char* twice = "") {
             bothBackends(name, [&](QTestData& row) {
-                row << history << QString::fromLatin1(query) << QString::fromLatin1(found);
+                row << history << QString::fromLatin1(query) << QString::fromLatin1(found)
+                    << QString::fromLatin1(twice);
             });
         };
         rows("empty register", {}, "0000000A:5", "");
@@ -274,9 +337,13 @@ private slots:
         rows("another network", {"0000000B@1:5/n13"}, "0000000A:5", "");
         rows("another protocol", {"0000000B@1:5/p2"}, "0000000A:5", "");
         rows("the newest of two holders", {"0000000B@1:5", "0000000C@2:5"}, "0000000A:5",
-             "0000000C@2");
+             "0000000C@2", "5:0000000B@1,0000000C@2");
         rows("code given back then taken", {"0000000B@1:5", "0000000B@2:6", "0000000C@3:5"},
              "0000000A:5", "0000000C@3");
+        rows("each unit's newest holding write",
+             {"0000000B@1:5", "0000000C@2:5/n", "0000000B@3:5", "0000000D@4:5/r", "0000000E@5:6",
+              "0000000F@6:6/n13"},
+             "0000000A:5", "0000000B@3", "5:0000000C@2,0000000B@3");
     }
     void duplicate() {
         OPEN_REGISTER(reg);
@@ -287,6 +354,24 @@ private slots:
                                     query.section(QLatin1Char(':'), 1));
         std::optional<UnitRecord> other;
         QVERIFY(!reg->duplicateOf(q.serialNumber, q.protocol, q.network, q.peripheralCode, other));
+        QList<DuplicateCode> duplicates;
+        QVERIFY(!reg->duplicates(duplicates));
+        QStringList twice;
+        for (const DuplicateCode& d : duplicates) {
+            QStringList units;
+            for (const UnitRecord& u : d.units)
+                units << u.serialNumber + QLatin1Char('@') +
+                             QString::number(kMorning.secsTo(u.time) / 60);
+            twice << QString::number(d.peripheralCode) + QLatin1Char(':') +
+                         units.join(QLatin1Char(','));
+            QVERIFY2(duplicateCodeText(d).startsWith(
+                         QStringLiteral("Codice %1 della rete 00012 (%2) su %3 periferiche: %4 "
+                                        "(impianto \"Villa\", ")
+                             .arg(QString::number(d.peripheralCode), protocolName(1),
+                                  QString::number(d.units.size()), d.units[0].serialNumber)),
+                     qPrintable(duplicateCodeText(d)));
+        }
+        QTEST(twice.join(QLatin1Char(';')), "twice");
         QFETCH(QString, found);
         if (found.isEmpty()) {
             QVERIFY2(!other, qPrintable(other ? other->serialNumber : QString()));
@@ -326,6 +411,11 @@ private slots:
              101);
         rows("all taken", {"0000000B@1:101", "0000000C@1:102"}, {103}, 101, 103, "", -1);
         rows("a one-code range", {}, {}, 7, 7, "", 7);
+        rows("reserved for another unit", {"+0000000B:101"}, {}, 101, 120, "", 102);
+        rows("reserved by this run for another unit", {"+0000000B:101/me"}, {}, 101, 120, "", 102);
+        rows("an expired reservation is free", {"+0000000B:101/x"}, {}, 101, 120, "", 101);
+        rows("the unit's own reservation is free to it", {"+0000000B:101"}, {}, 101, 120,
+             "0000000B", 101);
     }
     void freeCode() {
         OPEN_REGISTER(reg);
@@ -336,9 +426,75 @@ private slots:
         QFETCH(QString, ignored);
         fill(*reg, history);
         std::optional<int> code;
-        QVERIFY(!reg->freeCode(1, 12, first, last, QSet<int>(takenInRun.begin(), takenInRun.end()),
-                               code, ignored));
+        const QSet<int> inRun(takenInRun.begin(), takenInRun.end());
+        QVERIFY(!reg->freeCode(1, 12, first, last, inRun, code, ignored, kMe));
         QTEST(code.value_or(-1), "code");
+        // Chosen and reserved in one step, the same code.
+        const Reservation wanted{
+            1, 12, 0, ignored.isEmpty() ? QStringLiteral("0000000Z") : ignored, kMe, {}, {}, {}};
+        std::optional<int> reserved;
+        QVERIFY(!reg->reserveFreeCode(wanted, first, last, inRun, reserved));
+        QCOMPARE(reserved, code);
+        if (code)
+            QVERIFY(reservationsOf(*reg).contains(
+                QStringLiteral("%1:%2 io").arg(wanted.serialNumber.toUpper()).arg(*code)));
+    }
+
+    void reserve_data() {
+        addBackends();
+        QTest::addColumn<QStringList>("history"); // as fill() reads it
+        QTest::addColumn<QString>("holder");      // "unit SERIAL", "reservation SERIAL" or empty
+        QTest::addColumn<QStringList>("left");    // reservations after, as reservationsOf()
+        const auto rows = [](const char* name, const QStringList& history, const char* holder,
+                             const QStringList& left) {
+            bothBackends(name, [&](QTestData& row) {
+                row << history << QString::fromLatin1(holder) << left;
+            });
+        };
+        // This run reserves code 5 for 0000000A.
+        rows("free", {}, "", {"0000000A:5 io"});
+        rows("a unit holds it", {"0000000B@1:5"}, "unit 0000000B", {});
+        rows("another run's reservation", {"+0000000B:5"}, "reservation 0000000B",
+             {"0000000B:5 altro"});
+        rows("this run's, for another unit", {"+0000000B:5/me"}, "reservation 0000000B",
+             {"0000000B:5 io"});
+        rows("this run's, renewed", {"+0000000A:5/me"}, "", {"0000000A:5 io"});
+        rows("the unit's, left by a run that ended", {"+0000000A:5"}, "", {"0000000A:5 io"});
+        rows("expired: not a holder, and gone", {"+0000000B:5/x", "+0000000C:7/x"}, "",
+             {"0000000A:5 io"});
+        rows("the unit's earlier code goes", {"+0000000A:6/me"}, "", {"0000000A:5 io"});
+    }
+    void reserve() {
+        OPEN_REGISTER(reg);
+        QFETCH(QStringList, history);
+        QFETCH(QString, holder);
+        fill(*reg, history);
+        const Reservation wanted{1, 12, 5, QStringLiteral("0000000a"), kMe, {}, {}, {}};
+        std::optional<CodeHolder> seen;
+        QVERIFY(!reg->holderOf(wanted, seen)); // asks, reserves nothing
+        std::optional<CodeHolder> found;
+        const QDateTime before = QDateTime::currentDateTimeUtc();
+        QVERIFY(!reg->reserve(wanted, found));
+        QCOMPARE(found.has_value(), seen.has_value());
+        QString what;
+        if (found && found->unit)
+            what = QStringLiteral("unit ") + found->unit->serialNumber;
+        else if (found && found->reservation)
+            what = QStringLiteral("reservation ") + found->reservation->serialNumber;
+        QCOMPARE(what, holder);
+        QTEST(reservationsOf(*reg), "left");
+        QFETCH(QStringList, left);
+        QCOMPARE(testing::rowsOf(*reg, "prenotazioni"), int(left.size())); // expired ones go
+        // The database's clock, whatever the program's says.
+        QSqlQuery q(reg->database());
+        QVERIFY(q.exec(QStringLiteral("SELECT data_ora, scadenza FROM prenotazioni")));
+        while (q.next()) {
+            const auto at = [&q](int i) {
+                return QDateTime::fromString(q.value(i).toString(), Qt::ISODateWithMs);
+            };
+            QVERIFY(qAbs(at(0).secsTo(before)) < 60);
+            QCOMPARE(at(0).secsTo(at(1)), kReservationLifetimeMinutes * 60);
+        }
     }
 
     void upgradeFromVersion1_data() {
@@ -521,6 +677,31 @@ private slots:
         QCOMPARE(q.value(0).toInt(), schema::kCurrentVersion); // each step applied once
     }
 
+    // A program that makes a new file holds its write lock, without WAL yet, while it turns it to
+    // WAL: another one opening the file then is refused as busy at once, which is no damage.
+    void fileBeingMadeByAnotherProgram() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("nuovo.sqlite"));
+        bool opened = false;
+        {
+            QSqlDatabase maker =
+                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("maker"));
+            maker.setDatabaseName(path);
+            QVERIFY(maker.open());
+            QVERIFY(QSqlQuery(maker).exec(QStringLiteral("BEGIN IMMEDIATE")));
+            RegisterError error;
+            std::unique_ptr<QThread> other(
+                QThread::create([&] { opened = UnitRegister::openFile(path, &error) != nullptr; }));
+            other->start();
+            // It waits for the maker, as for a program's write.
+            QVERIFY2(!other->wait(300), qPrintable(error.message + error.detail));
+            QVERIFY(QSqlQuery(maker).exec(QStringLiteral("ROLLBACK")));
+            QVERIFY(other->wait(10000));
+            QVERIFY2(opened, qPrintable(error.message + error.detail));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("maker"));
+    }
+
     void programKilledInsideAWrite() {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("interrotto.sqlite"));
@@ -616,24 +797,120 @@ private slots:
                                            << ""
                                            << ""
                                            << "";
+        QTest::newRow("the client key's password")
+            << "postgresql://anna@server/r?sslpassword=SEGRETA"
+            << "server" << 5432 << "anna"
+            << ""
+            << "r"
+            << "postgresql://anna@server:5432/r?sslpassword=SEGRETA";
+        // Refused, with a password the reason must not show: the password column holds it.
+        const QList<std::pair<const char*, const char*>> secret = {
+            {"port out of range, a password", "postgresql://u:SEGRETA@127.0.0.1:99999/registro"},
+            {"unclosed bracket, a password", "postgresql://u:SEGRETA@[::1/registro"},
+            {"another scheme, a password", "mysql://u:SEGRETA@server/db"},
+            {"a password holding / and @", "postgresql://u:x/y@SEGRETA@server:99999/db"},
+            {"key=value text, a quoted password", "host=server password='x SEGRETA'"},
+            {"password key percent-encoded", "postgresql://u@server:99999/db?pass%77ord=SEGRETA"},
+        };
+        for (const auto& [name, uri] : secret)
+            QTest::newRow(name) << QString::fromLatin1(uri) << "" << 0 << ""
+                                << "SEGRETA"
+                                << ""
+                                << "";
     }
     void serverAddress() {
         QFETCH(QString, uri);
         QFETCH(QString, host);
         QString error;
         const auto a = ServerAddress::parse(uri, &error);
+        QFETCH(QString, password);
         if (host.isEmpty()) {
             QVERIFY(!a);
             QVERIFY2(error.contains(QStringLiteral("non è valido")), qPrintable(error));
+            // The reason quotes the address, "***" in place of its password.
+            if (!password.isEmpty())
+                QVERIFY2(!error.contains(password) && error.contains(QStringLiteral("***")),
+                         qPrintable(error));
             return;
         }
         QVERIFY2(a, qPrintable(error));
         QCOMPARE(a->host, host);
         QTEST(a->port, "port");
         QTEST(a->user, "user");
-        QTEST(a->password, "password");
+        QCOMPARE(a->password, password);
         QTEST(a->database, "database");
         QTEST(a->shown(), "shown");
+        // Messages show where a password is, never the password (SEGRETA is one too).
+        QCOMPARE(a->displayed().contains(QStringLiteral(":***@")), !password.isEmpty());
+        QVERIFY(password.isEmpty() || !a->displayed().contains(password));
+        QVERIFY(!a->displayed().contains(QStringLiteral("SEGRETA")));
+    }
+
+    // Each way a connection to the shared server fails is told for what it is. PORT: the test
+    // server's; SILENT: a port that never answers.
+    void connectionFaults_data() {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<ServerFault>("fault");
+        QTest::addColumn<QString>("says");
+        const QString at = QStringLiteral("@127.0.0.1:PORT/postgres");
+        QTest::newRow("wrong password") << "postgresql://selvana_password:sbagliata" + at
+                                        << ServerFault::Authentication << "rifiuta la password";
+        QTest::newRow("password missing")
+            << "postgresql://selvana_password" + at << ServerFault::Authentication << "~/.pgpass";
+        QTest::newRow("role not allowed to log in")
+            << "postgresql://selvana_nologin" + at << ServerFault::Authentication
+            << "non ammette l'utente \"selvana_nologin\"";
+        QTest::newRow("unknown role") << "postgresql://nessuno" + at << ServerFault::UnknownRole
+                                      << "l'utente \"nessuno\" non esiste";
+        QTest::newRow("unknown database")
+            << "postgresql://selvana@127.0.0.1:PORT/non_esiste" << ServerFault::UnknownDatabase
+            << "il database \"non_esiste\" non esiste";
+        QTest::newRow("TLS required, the server has none")
+            << "postgresql://selvana" + at + "?sslmode=require" << ServerFault::Tls
+            << "non offre connessioni cifrate";
+        QTest::newRow("bad sslmode") << "postgresql://selvana" + at + "?sslmode=obbligatorio"
+                                     << ServerFault::BadOption << "\"sslmode=obbligatorio\"";
+        QTest::newRow("unknown option") << "postgresql://selvana" + at + "?colore=blu"
+                                        << ServerFault::BadOption << "\"colore\" dell'indirizzo";
+        QTest::newRow("setting refused by the server")
+            << "postgresql://selvana" + at + "?options=-c%20colore%3Dblu" << ServerFault::BadOption
+            << "non accetta un'opzione";
+        QTest::newRow("nobody at that port") << "postgresql://selvana@127.0.0.1:1/postgres"
+                                             << ServerFault::Unreachable << "nessun server";
+        QTest::newRow("silent server") << "postgresql://selvana@127.0.0.1:SILENT/postgres"
+                                       << ServerFault::Silent << "non risponde entro 2 secondi";
+    }
+    void connectionFaults() {
+        SELVANA_REQUIRE_POSTGRES();
+        QFETCH(QString, address);
+        QFETCH(ServerFault, fault);
+        QFETCH(QString, says);
+        const SilentPort silent;
+        address.replace(QStringLiteral("PORT"), QString::number(QUrl(PgServer::uri()).port()))
+            .replace(QStringLiteral("SILENT"), QString::number(silent.port()));
+        qunsetenv("PGPASSWORD");
+        QString error;
+        const auto server = ServerAddress::parse(address, &error);
+        QVERIFY2(server, qPrintable(error));
+        QTemporaryDir dir;
+        auto local = emptyRegister(QStringLiteral("sqlite"), dir, QStringLiteral("locale"));
+        QVERIFY(local);
+        RegisterSync sync(*local, *server);
+        sync.setConnectTimeout(2);
+        QElapsedTimer took;
+        took.start();
+        SyncReport report;
+        const auto failed = sync.run(report);
+        // A silent server is waited for once, never a second time by the diagnosis.
+        QVERIFY(took.elapsed() < 3500);
+        QVERIFY(failed);
+        const QString said = failed->message + QLatin1Char('\n') + failed->detail;
+        QVERIFY2(failed->fault == fault, qPrintable(said));
+        QVERIFY2(failed->message.contains(says), qPrintable(said));
+        // Waiting mends the network, not a setting.
+        QCOMPARE(failed->message.contains(QStringLiteral("appena il server risponde")),
+                 !isConfigurationFault(fault));
+        QVERIFY(!said.contains(QStringLiteral("sbagliata")));
     }
 
     void copyAge_data() {
