@@ -438,6 +438,46 @@ private slots:
         QVERIFY(offline.err().contains(QStringLiteral("mai aggiornata")));
         QVERIFY(offline.out().contains(QStringLiteral("5555000A"))); // the local copy
     }
+
+    // No output shows the password of an address, whatever is wrong with it, from the settings
+    // or from the command line: "***" stands in its place. PORT: the test server's.
+    void passwordNeverShown_data() {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("fromSettings");
+        const QList<std::pair<const char*, const char*>> addresses = {
+            {"port out of range", "postgresql://u:SEGRETA@127.0.0.1:99999/registro"},
+            {"unclosed bracket", "postgresql://u:SEGRETA@[::1/registro"},
+            {"another scheme", "mysql://u:SEGRETA@server/db"},
+            {"key=value text", "host=server password=SEGRETA"},
+            {"wrong password", "postgresql://selvana_password:SEGRETA@127.0.0.1:PORT/postgres"},
+        };
+        for (const auto& [name, address] : addresses) {
+            for (const bool settings : {true, false})
+                QTest::addRow("%s, %s", name, settings ? "setting" : "--registro")
+                    << QString::fromLatin1(address) << settings;
+        }
+    }
+    void passwordNeverShown() {
+        QFETCH(QString, address);
+        QFETCH(bool, fromSettings);
+        if (address.contains(QStringLiteral("PORT"))) {
+            SELVANA_REQUIRE_POSTGRES();
+            address.replace(QStringLiteral("PORT"),
+                            QString::number(QUrl(testing::PgServer::uri()).port()));
+        }
+        CliRun cli;
+        QStringList arguments{QStringLiteral("registro")};
+        if (fromSettings)
+            SettingsStore().SaveSetting(QStringLiteral("Registro"), address);
+        else
+            arguments << QStringLiteral("--registro") << address;
+        cli.run(arguments);
+        SettingsStore().SaveSetting(QStringLiteral("Registro"), QString());
+        const QString output = cli.out() + cli.err();
+        QVERIFY2(!output.contains(QStringLiteral("SEGRETA"), Qt::CaseInsensitive),
+                 qPrintable(output));
+        QVERIFY2(output.contains(QStringLiteral("***")), qPrintable(output));
+    }
 };
 
 SELVANA_TEST_MAIN(TestCliRegister)
